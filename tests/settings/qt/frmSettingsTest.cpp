@@ -8,11 +8,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "settings/ProfileFile.h"
 #include "settings/qt/DriveList.h"
@@ -35,9 +38,10 @@ class frmSettingsTest : public ::testing::Test {
 
     // Loads the settings file of the test's folder, as the main window does, and opens the
     // dialog, its folder list filled.
-    frmSettings& Open() {
+    frmSettings& Open(frmSettings::ConnectionTest testConnection = {}) {
         LoadSettings(settings, dir.path().string(), messages);
-        dialog = std::make_unique<frmSettings>(settings, messages);
+        dialog =
+            std::make_unique<frmSettings>(settings, messages, nullptr, std::move(testConnection));
         dialog->show();
         EXPECT_TRUE(FolderListed());
         return *dialog;
@@ -410,6 +414,61 @@ TEST_F(frmSettingsTest, ControlsFitTheirGroupsWithoutOverlapping) {
             }
         }
     }
+}
+
+// The connection is shown without its password, and OK writes it without one: passwords are
+// libpq's to read from ~/.pgpass.
+TEST_F(frmSettingsTest, TheDatabaseConnectionIsShownAndStoredWithoutItsPassword) {
+    WriteSettingsFile(
+        "[DATABASE]\r\nConnection=host=records.depot password=secret dbname=depot\r\n"
+        "Station=north\r\n");
+    Open();
+    EXPECT_EQ(Text("txtConnection"), "host=records.depot dbname=depot");
+    EXPECT_EQ(Text("txtStation"), "north");
+    EXPECT_FALSE(Find<QPushButton>("cmdTestConnection")->isVisible()) << "no way to test was given";
+    Find<QLineEdit>("txtConnection")->setText("postgresql://clerk:typed@records.depot/depot");
+    PressOK();
+    EXPECT_EQ(StoredValue("DATABASE", "Connection"), "postgresql://clerk@records.depot/depot");
+    EXPECT_EQ(StoredValue("DATABASE", "Station"), "north");
+}
+
+TEST_F(frmSettingsTest, AConnectionNamedOnceCanBeClearedAgain) {
+    WriteSettingsFile("[DATABASE]\r\nConnection=host=records.depot\r\n");
+    Open();
+    EXPECT_EQ(Find<QLineEdit>("txtStation")->placeholderText(), "Orvane")
+        << "the settings file's name, which the station has while the box is empty";
+    Find<QLineEdit>("txtConnection")->clear();
+    PressOK();
+    EXPECT_EQ(StoredValue("DATABASE", "Connection"), "");
+    EXPECT_EQ(StoredValue("DATABASE", "Station"), "<missing>");
+}
+
+// The test runs on a thread of its own: the dialog answers while it runs, and shows its answer
+// once it comes.
+TEST_F(frmSettingsTest, TestConnectionShowsTheAnswerWithoutHoldingUpTheDialog) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::string asked;
+    Open([&](const std::string& connection) {
+        std::unique_lock lock(mutex);
+        asked = connection;
+        released.wait(lock, [&] { return release; });
+        return std::string("Connected; the table scan_records is ready for records.");
+    });
+    Find<QLineEdit>("txtConnection")->setText("host=records.depot password=x");
+    Find<QPushButton>("cmdTestConnection")->click();
+    EXPECT_EQ(Find<QLabel>("lblConnectionTest")->text(), "Connecting...");
+    EXPECT_TRUE(test::SaveScreenshot(*dialog, "settings-database"));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+        released.notify_all();
+    }
+    EXPECT_TRUE(test::PumpUntil(
+        [&] { return Find<QLabel>("lblConnectionTest")->text().startsWith("Connected"); }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(asked, "host=records.depot");
 }
 
 }  // namespace
